@@ -136,10 +136,65 @@ TEST(start, leaves_a_unix_socket_that_is_in_use_and_a_file_alone)
     const Ending on_file = end_of({"--unix-socket", file, "--plugin", plugin("served_methods")});
 
     EXPECT_EQ(on_socket.code, 1);
-    EXPECT_EQ(on_socket.said, "zorbd: cannot listen on " + path + ": Address already in use\n");
+    EXPECT_EQ(on_socket.said, "zorbd: cannot listen on " + path + ": process " + std::to_string(first.pid()) +
+                                  " serves on it\n");
     EXPECT_EQ(on_file.code, 1);
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_EQ(ask(path, post(call("seven"))).status, 200);
+}
+
+TEST(start, lets_one_of_several_have_a_stale_socket)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.path() / "socket";
+    {
+        const ZorbdProcess killed({"--unix-socket", path});
+    }
+    std::vector<ChildProcess> started;
+    for (int i = 0; i < 4; ++i)
+        started.push_back(start_zorbd({"--unix-socket", path, "--plugin", plugin("served_methods")}));
+
+    int refused = 0;
+    int serve = 0;
+    for (ChildProcess& one : started) {
+        const auto line = one.wait_for_error_line("socket");
+        ASSERT_TRUE(line);
+        (line->find("serves on it") != std::string::npos ? refused : serve) += 1;
+    }
+
+    EXPECT_EQ(serve, 1);
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(ask(path, post(call("seven"))).status, 200);
+}
+
+TEST(stop, leaves_a_socket_alone_that_has_taken_the_place_of_its_own)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.path() / "socket";
+    ZorbdProcess first({"--unix-socket", path});
+    std::filesystem::rename(path, path + ".old");
+    folder.write("socket", "another's");
+
+    EXPECT_EQ(first.terminate(), 0);
+
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST(start, with_too_little_memory_says_so)
+{
+    for (const int kib : {60000, 90000, 120000, 160000, 200000}) {
+        ChildProcess zorbd({"/bin/sh", "-c",
+                            "ulimit -v " + std::to_string(kib) +
+                                "; exec " ZORBD " --listen 127.0.0.1:0 --plugin " +
+                                plugin("served_methods")});
+        if (zorbd.wait_for_error_line("zorbd: ready")) {
+            EXPECT_EQ(zorbd.terminate(), 0) << kib;
+            continue;
+        }
+        const auto code = zorbd.wait_for_exit();
+        EXPECT_TRUE(code == 1 || code == 127) << kib << " KiB: " << code.value_or(-1); // 127: not even loaded
+        EXPECT_NE(zorbd.error_output(), "") << kib;
+    }
 }
 
 TEST(start, refuses_a_token_file_that_is_no_secret)
@@ -264,9 +319,9 @@ TEST(plugins, are_all_reported_by_the_health_page)
     const auto report = [](const std::string& status, bool late_bound, int served) {
         return R"({"status":")" + status + R"(","plugins":[{"file":")" + plugin("late_service") +
                R"(","bound":)" + (late_bound ? R"(true,"methods":2)" : R"(false,"methods":0)") +
-               R"(},{"file":")" + plugin("served_methods") + R"(","bound":true,"methods":)" +
+               R"(,"stuck":0},{"file":")" + plugin("served_methods") + R"(","bound":true,"methods":)" +
                std::to_string(served) +
-               R"(}],"streams":[{"name":"stdout","dropped":0},{"name":"stderr","dropped":0}]})";
+               R"(,"stuck":0}],"streams":[{"name":"stdout","dropped":0},{"name":"stderr","dropped":0}]})";
     };
 
     const auto waiting = ask(zorbd.port(), get("/healthz"));
@@ -334,7 +389,75 @@ TEST_P(StopSignal, stops_in_order)
     EXPECT_THAT(zorbd.output(), HasSubstr("served_methods deleted\nserved_methods unloaded\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(stop, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(stop, StopSignal, testing::Values(SIGTERM, SIGINT));
+
+/// zorbd as a shell starts it that ignores a signal, as nohup does.
+Options ignoring(const std::string& signal, const std::string& options)
+{
+    return {"/bin/sh", "-c",
+            "trap '' " + signal + "; exec " ZORBD " --plugin " + plugin("served_methods") + ' ' + options};
+}
+
+TEST(signals, that_were_ignored_at_the_start_stay_ignored)
+{
+    const TemporaryFolder folder;
+    const std::string path = folder.path() / "socket";
+    ChildProcess zorbd(ignoring("HUP INT", "--unix-socket " + path));
+    ASSERT_TRUE(zorbd.wait_for_error_line("is bound"));
+
+    zorbd.signal(SIGHUP);
+    zorbd.signal(SIGINT);
+
+    EXPECT_EQ(ask(path, post(call("seven"))).status, 200);
+    EXPECT_EQ(zorbd.error_output().find("stopping"), std::string::npos);
+    EXPECT_EQ(zorbd.terminate(), 0);
+}
+
+TEST(signals, make_it_read_the_tokens_again)
+{
+    const TemporaryFolder folder;
+    const std::string file = folder.write("token", "the-token-of-yesterday");
+    std::filesystem::permissions(file, std::filesystem::perms(0600));
+    ZorbdProcess zorbd({"--token-file", file});
+    const auto status_with = [&](const std::string& token) {
+        return ask(zorbd.port(), get("/healthz", "Authorization: Bearer " + token + "\r\n")).status;
+    };
+    ASSERT_EQ(status_with("the-token-of-yesterday"), 200);
+    folder.write("token", "the-token-of-today");
+
+    zorbd.signal(SIGHUP);
+    ASSERT_TRUE(zorbd.says("the configuration has been read again"));
+
+    EXPECT_EQ(status_with("the-token-of-yesterday"), 401);
+    EXPECT_EQ(status_with("the-token-of-today"), 200);
+}
+
+TEST(signals, leave_all_as_it_was_when_what_they_make_it_read_is_wrong)
+{
+    const TemporaryFolder folder;
+    const std::string file = folder.write("token", "the-token-of-yesterday");
+    std::filesystem::permissions(file, std::filesystem::perms(0600));
+    ZorbdProcess zorbd({"--token-file", file});
+    folder.write("token", "x");
+
+    zorbd.signal(SIGHUP);
+    ASSERT_TRUE(zorbd.says("what was read before stays in use"));
+
+    EXPECT_EQ(ask(zorbd.port(), get("/healthz", "Authorization: Bearer the-token-of-yesterday\r\n")).status,
+              200);
+}
+
+TEST(signals, tell_what_needs_a_restart)
+{
+    const TemporaryFolder folder;
+    const std::string file = folder.write("zorbd.conf", "max-batch = 5\n");
+    ZorbdProcess zorbd({"--config", file});
+    folder.write("zorbd.conf", "max-batch = 6\n");
+
+    zorbd.signal(SIGHUP);
+
+    EXPECT_TRUE(zorbd.says("the new value of --max-batch needs a restart"));
+}
 
 TEST(stop, deletes_all_handlers_before_it_unloads_a_library_the_last_first)
 {
@@ -429,35 +552,24 @@ TEST(stop, does_not_wait_out_the_pause_of_an_unbound_plugin)
     EXPECT_EQ(zorbd.terminate(at_once), 0);
 }
 
-TEST(stop, waits_for_a_factory_that_ends_in_time)
-{
-    Fifo fifo;
-    ZorbdProcess zorbd({"--plugin", plugin("blocking_factory")}, {{"BLOCKING_FACTORY", fifo.path()}});
-    ASSERT_TRUE(zorbd.wait_for_line("factory blocked"));
-
-    zorbd.signal(SIGTERM);
-    ASSERT_TRUE(zorbd.wait_for_error_line("stopping after"));
-    fifo.release();
-
-    EXPECT_EQ(zorbd.wait_for_exit(), 0);
-}
-
-TEST(stop, cuts_off_a_factory_that_does_not_end)
-{
-    const Fifo fifo;
-    ZorbdProcess zorbd({"--plugin", plugin("blocking_factory"), "--stop-timeout", "0.1"},
-                       {{"BLOCKING_FACTORY", fifo.path()}});
-    ASSERT_TRUE(zorbd.wait_for_line("factory blocked"));
-
-    EXPECT_EQ(zorbd.terminate(), 3);
-}
-
-TEST(stop, is_at_once_after_a_second_signal)
+TEST(stop, does_not_wait_for_a_plugin_that_looks_for_its_service)
 {
     const Fifo fifo;
     ZorbdProcess zorbd({"--plugin", plugin("blocking_factory"), "--stop-timeout", "1000"},
                        {{"BLOCKING_FACTORY", fifo.path()}});
     ASSERT_TRUE(zorbd.wait_for_line("factory blocked"));
+
+    EXPECT_EQ(zorbd.terminate(at_once), 0);
+    EXPECT_THAT(zorbd.error_output(), HasSubstr("still looks for its service"));
+}
+
+TEST(stop, is_at_once_after_a_second_signal)
+{
+    const Fifo fifo;
+    ZorbdProcess zorbd({"--stop-timeout", "1000"});
+    HttpConnection connection(zorbd.port());
+    connection.send(post(call("hold", R"({"fifo":")" + fifo.path() + R"("})")));
+    ASSERT_TRUE(zorbd.wait_for_line("holding"));
     zorbd.signal(SIGTERM);
     ASSERT_TRUE(zorbd.wait_for_error_line("stopping after"));
 
