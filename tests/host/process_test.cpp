@@ -453,7 +453,7 @@ TEST(signals, leave_all_as_it_was_when_what_they_make_it_read_is_wrong)
     folder.write("token", "x");
 
     zorbd.signal(SIGHUP);
-    ASSERT_TRUE(zorbd.says("what was read before stays in use"));
+    ASSERT_TRUE(zorbd.says("what was used before stays in use"));
 
     EXPECT_EQ(ask(zorbd.port(), get("/healthz", "Authorization: Bearer the-token-of-yesterday\r\n")).status,
               200);
